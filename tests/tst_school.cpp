@@ -1,0 +1,582 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The school's register: the lab's settings, a shared home, and a real
+// PostgreSQL server (a private cluster) receiving the lab's races.
+#include "labsettings.h"
+#include "pgcluster.h"
+#include "race.h"
+#include "recorder.h"
+#include "register.h"
+#include "registertest.h"
+#include "sender.h"
+#include "server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Where this test program's lab and account settings live (set before Qt starts).
+QString configRoot()
+{
+    static const QString root = [] {
+        static QTemporaryDir dir;
+        return dir.path();
+    }();
+    return root;
+}
+QString labFile()
+{
+    return configRoot() + "/lab/dieci/dieci.conf";
+}
+QString ownFile()
+{
+    return configRoot() + "/home/dieci/dieci.conf";
+}
+
+void writeSettings(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    if (!text.isNull())
+        QVERIFY(putFile(path, text.toUtf8()));
+}
+
+// Plays a race into the register at path through the drill's own recorder.
+void recordRace(const QString &path, const QString &name, const QString &className, int answers,
+                bool ended = true)
+{
+    registro::RecorderOptions options;
+    options.className = className;
+    options.create = true;
+    // Each race a minute after the last, as they were played.
+    static int minute = 0;
+    const QDateTime start(QDate(2026, 12, 7), QTime(9, ++minute % 60));
+    registro::RaceRecorder race(path, start, name, {}, std::move(options));
+    for (int i = 1; i <= answers; ++i)
+        race.answer(start.addSecs(i), i % 9 + 1, QString::number(10 - (i % 9 + 1)), i % 4 != 0,
+                    700 + i);
+    if (ended)
+        race.end(registro::Ending::Clock, false);
+    race.finish();
+}
+
+// What the server holds: answers, distinct (race, seq) keys, races, races ended.
+QString serverCounts(const PgCluster &pg, const QString &db)
+{
+    return pg.psql(db,
+                   "SELECT (SELECT count(*) FROM dieci.answers) || '/' || (SELECT count(DISTINCT "
+                   "(race, seq)) FROM dieci.answers) || '/' || (SELECT count(*) FROM "
+                   "dieci.races) || '/' || (SELECT count(ending) FROM dieci.races)");
+}
+
+QString roleConnInfo(const QString &block)
+{
+    const QString line = block.section("server=\"", 1).section('"', 0, 0);
+    return line;
+}
+} // namespace
+
+class TestSchool : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void readsConnectionStrings_data();
+    void readsConnectionStrings();
+    void labSettingsAndTheAccountsOwn_data();
+    void labSettingsAndTheAccountsOwn();
+    void sharedHomeGetsAFilePerComputer_data();
+    void sharedHomeGetsAFilePerComputer();
+
+    void preparingTwiceKeepsTheLines();
+    void childrensRoleCanOnlyAdd_data();
+    void childrensRoleCanOnlyAdd();
+    void badServerKeepsEverythingLocal_data();
+    void badServerKeepsEverythingLocal();
+    void serverStoppedMidRace();
+    void senderKilledBetweenSendAndMark();
+    void drillSendsItsRaceWithItsClass();
+    void teacherReadsAndDeletesOnTheServer();
+    void exportFromTheServerAgreesWithTheRegister();
+
+private:
+    bool needServer();
+    QString prepared(const QString &db);
+
+    PgCluster m_pg;
+    QString m_pgProblem;
+    QString m_lab;     // the children's settings block of the database "scuola"
+    QString m_teacher; // the teacher's
+};
+
+void TestSchool::initTestCase()
+{
+    if (!QFileInfo::exists(PgCluster::binDir() + "/initdb")) {
+        m_pgProblem = "PostgreSQL 15 is not installed: the server's cases are skipped";
+        return;
+    }
+    m_pgProblem = m_pg.start();
+    QVERIFY2(m_pgProblem.isEmpty(), qPrintable(m_pgProblem));
+    QVERIFY(QSqlDatabase::isDriverAvailable("QPSQL"));
+    const registro::server::Prepared p = registro::server::prepare(m_pg.ownerConnInfo("scuola"));
+    QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+    m_lab = p.labBlock;
+    m_teacher = p.teacherBlock;
+}
+
+void TestSchool::cleanup()
+{
+    writeSettings(labFile(), {});
+    writeSettings(ownFile(), {});
+}
+
+bool TestSchool::needServer()
+{
+    if (!m_pgProblem.isEmpty() || !m_pg.running())
+        return false;
+    return true;
+}
+
+// A fresh database prepared for dieci; its children's connection string.
+QString TestSchool::prepared(const QString &db)
+{
+    const registro::server::Prepared p = registro::server::prepare(m_pg.ownerConnInfo(db));
+    if (!p.error.isEmpty())
+        qWarning("%s", qPrintable(p.error));
+    return roleConnInfo(p.labBlock);
+}
+
+void TestSchool::readsConnectionStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("parts"); // host|port|dbname|user|password|options, or error:
+    QTest::newRow("plain") << "host=db.scuola port=5433 dbname=dieci user=docenti password=x"
+                           << "db.scuola|5433|dieci|docenti|x|";
+    QTest::newRow("quoted, escaped, options")
+        << "  host = 10.0.0.5 password='a b\\'c' sslmode=require connect_timeout=1 "
+        << "10.0.0.5|-1|||a b'c|sslmode=require connect_timeout=1";
+    QTest::newRow("uri") << "postgresql://ada:p%40ss@server:6000/scuola?sslmode=require"
+                         << "server|6000|scuola|ada|p@ss|sslmode=require";
+    QTest::newRow("no equals") << "host"
+                               << "error:manca '='";
+    QTest::newRow("open quote") << "password='abc"
+                                << "error:apice non chiuso";
+    QTest::newRow("bad port") << "port=ottanta"
+                              << "error:porta non valida";
+    QTest::newRow("semicolon") << "sslmode='re;quire'"
+                               << "error:contiene ';'";
+}
+
+void TestSchool::readsConnectionStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, parts);
+    const registro::server::ConnInfo info = registro::server::parseConnInfo(text);
+    if (parts.startsWith("error:")) {
+        QVERIFY2(info.error.contains(parts.mid(6)), qPrintable(info.error));
+        return;
+    }
+    QCOMPARE(info.error, QString());
+    QCOMPARE(QStringList({info.host, QString::number(info.port), info.dbname, info.user,
+                          info.password, info.options.join(' ')})
+                 .join('|'),
+             parts);
+    // Written back, it reads the same.
+    const registro::server::ConnInfo again =
+        registro::server::parseConnInfo(registro::server::connInfoText(info));
+    QCOMPARE(again.password, info.password);
+    QCOMPARE(again.options, info.options);
+}
+
+void TestSchool::labSettingsAndTheAccountsOwn_data()
+{
+    QTest::addColumn<QString>("lab");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("expected"); // attivo|classe|server|own server|sounds|problems
+    const QString login = platform::loginName();
+    QTest::newRow("none") << QString() << QString() << "0|" + login + "|||0|0";
+    QTest::newRow("lab only")
+        << "[registro]\nattivo=true\nclasse=3A\nserver=\"host=s user=alunni\"\n"
+           "[suoni]\ncartella=/srv/suoni\n"
+        << QString() << "1|3A|host=s user=alunni||/srv/suoni|0";
+    QTest::newRow("the account's file wins, key by key")
+        << "[registro]\nattivo=true\nclasse=3A\nserver=\"host=s user=alunni\"\n"
+        << "[registro]\nclasse=4B\nserver=\"host=s user=docenti\"\n"
+        << "1|4B|host=s user=docenti|host=s user=docenti|0|0";
+    QTest::newRow("malformed lab file is ignored")
+        << "[registro\nattivo=true\nclasse=3A\n=\xff" << QString() << "0|" + login + "|||0|1";
+    QTest::newRow("malformed own file, the lab's stands") << "[registro]\nclasse=3A\n"
+                                                          << "[registro\nclasse=4B\n"
+                                                          << "0|3A|||0|1";
+}
+
+void TestSchool::labSettingsAndTheAccountsOwn()
+{
+    QFETCH(QString, lab);
+    QFETCH(QString, own);
+    QFETCH(QString, expected);
+    // QSettings keeps files it read: each case's files differ in size too.
+    const QString pad = "\n#" + QString(QTest::currentDataTag()).replace(' ', '_') + "\n";
+    writeSettings(labFile(), lab.isNull() ? lab : lab + pad);
+    writeSettings(ownFile(), own.isNull() ? own : own + pad);
+    StderrCapture err;
+    const platform::LabSettings s = platform::readLabSettings();
+    const QString said = err.text();
+    QCOMPARE(QStringList({QString::number(s.recordAlways), s.className, s.server, s.ownServer,
+                          s.soundFolder.isEmpty() ? "0" : s.soundFolder,
+                          QString::number(s.problems.size())})
+                 .join('|'),
+             expected);
+    for (const QString &problem : s.problems)
+        QVERIFY2(problem.contains("impostazioni ignorate"), qPrintable(problem));
+    // Said once a run on standard error, not at every race.
+    if (!s.problems.isEmpty()) {
+        QVERIFY2(said.contains(s.problems.first()), qPrintable(said));
+        StderrCapture again;
+        platform::readLabSettings();
+        QCOMPARE(again.text(), QByteArray());
+    }
+}
+
+void TestSchool::sharedHomeGetsAFilePerComputer_data()
+{
+    QTest::addColumn<quint32>("fileSystem");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("journal");
+    QTest::newRow("local disk") << quint32(0xef53) << "registro.sqlite"
+                                << "wal";
+    QTest::newRow("NFS") << quint32(0x6969) << "registro-pc-01.sqlite"
+                         << "delete";
+    QTest::newRow("SMB2") << quint32(0xfe534d42) << "registro-pc-01.sqlite"
+                          << "delete";
+    QTest::newRow("CIFS") << quint32(0xff534d42) << "registro-pc-01.sqlite"
+                          << "delete";
+    QTest::newRow("SSHFS (FUSE)") << quint32(0x65735546) << "registro-pc-01.sqlite"
+                                  << "delete";
+}
+
+void TestSchool::sharedHomeGetsAFilePerComputer()
+{
+    QFETCH(quint32, fileSystem);
+    QFETCH(QString, file);
+    QFETCH(QString, journal);
+    // The lab turned recording on: no --attiva on this account.
+    writeSettings(labFile(), "[registro]\nattivo=true\nclasse=3A\n# " + file + "\n");
+    Race race;
+    race.fake.fileSystem = fileSystem;
+    QVERIFY(race.start());
+    race.answer(QString::number(10 - race.caption("lblNum1").toInt()));
+    race.window().cmdExit()->click();
+    QCOMPARE(QDir(race.fake.data).entryList({"registro*"}, QDir::Files), QStringList{file});
+    const QString path = race.fake.data + '/' + file;
+    QCOMPARE(ask(path, "PRAGMA journal_mode"), journal);
+    QCOMPARE(ask(path, "SELECT class, ending, (SELECT count(*) FROM answers) FROM races"),
+             QString("3A|uscita|1"));
+    QCOMPARE(registro::registersIn(race.fake.data + '/'), QStringList{path});
+}
+
+void TestSchool::preparingTwiceKeepsTheLines()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    QVERIFY(m_lab.startsWith("[registro]\nattivo=true\nserver=\""));
+    const registro::server::Prepared again =
+        registro::server::prepare(m_pg.ownerConnInfo("scuola"));
+    QCOMPARE(again.error, QString());
+    QCOMPARE(again.labBlock, m_lab);
+    QCOMPARE(again.teacherBlock, m_teacher);
+    // The printed blocks, pasted into the two files, are read back whole.
+    writeSettings(labFile(), m_lab);
+    writeSettings(ownFile(), m_teacher);
+    const platform::LabSettings s = platform::readLabSettings();
+    QVERIFY(s.recordAlways);
+    QCOMPARE(s.ownServer, roleConnInfo(m_teacher));
+    for (const QString &conninfo : {roleConnInfo(m_lab), s.ownServer}) {
+        QCOMPARE(registro::server::connect(conninfo, "prova"), QString());
+        QSqlDatabase::removeDatabase("prova");
+    }
+    // A database without the setup says what to do.
+    m_pg.ownerConnInfo("vuoto");
+    const QString bare = roleConnInfo(m_teacher).replace("dbname=scuola", "dbname=vuoto");
+    QVERIFY(registro::server::connect(bare, "vuoto").contains("--prepara-server"));
+    QSqlDatabase::removeDatabase("vuoto");
+}
+
+void TestSchool::childrensRoleCanOnlyAdd_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("read races") << "SELECT name FROM dieci.races";
+    QTest::newRow("read answers") << "SELECT count(*) FROM dieci.answers";
+    QTest::newRow("read the passwords") << "SELECT password FROM dieci.passwords";
+    QTest::newRow("delete") << "DELETE FROM dieci.races";
+    QTest::newRow("change") << "UPDATE dieci.answers SET correct = true";
+    QTest::newRow("insert around the functions")
+        << "INSERT INTO dieci.races (id, class, child, name, started) VALUES "
+           "(gen_random_uuid(), '3A', 'x', 'x', now())";
+}
+
+void TestSchool::childrensRoleCanOnlyAdd()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    QFETCH(QString, sql);
+    const QString conninfo = roleConnInfo(m_lab);
+    QCOMPARE(registro::server::connect(conninfo, "alunni"), QString());
+    {
+        QSqlQuery q(QSqlDatabase::database("alunni"));
+        QVERIFY(!q.exec(sql));
+        QVERIFY2(q.lastError().databaseText().contains("permission denied"),
+                 qPrintable(q.lastError().databaseText()));
+        // What it may do: add.
+        QVERIFY2(q.exec("SELECT dieci.add_races('[]')"), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("alunni");
+    // Nor can an export be made with it, and no file is left behind.
+    QTemporaryDir tmp;
+    const QString csv = tmp.path() + "/classe.csv";
+    const QString why = registro::server::exportCsv(conninfo, csv, {}, {});
+    QVERIFY2(why.startsWith(csv + ": server:") && why.contains("permission denied"),
+             qPrintable(why));
+    QVERIFY(!QFileInfo::exists(csv));
+}
+
+void TestSchool::badServerKeepsEverythingLocal_data()
+{
+    QTest::addColumn<QString>("change"); // applied to the children's connection string
+    QTest::addColumn<QString>("said");
+    QTest::newRow("wrong password") << "password=sbagliata"
+                                    << "password authentication failed";
+    QTest::newRow("nobody on the port") << "port=1"
+                                        << "Connection refused";
+    QTest::newRow("TLS required, not offered") << "sslmode=require"
+                                               << "SSL";
+    QTest::newRow("no tables") << "dbname=vuoto"
+                               << "--prepara-server";
+    QTest::newRow("tables of a newer dieci") << "dbname=futuro"
+                                             << "più recente";
+}
+
+void TestSchool::badServerKeepsEverythingLocal()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    QFETCH(QString, change);
+    QFETCH(QString, said);
+    m_pg.ownerConnInfo("vuoto");
+    QString base = roleConnInfo(m_lab);
+    if (change == "dbname=futuro") {
+        base = prepared("futuro");
+        m_pg.psql("futuro", "UPDATE dieci.info SET value = '99' WHERE key = 'version'");
+    }
+    registro::server::ConnInfo info = registro::server::parseConnInfo(base);
+    const QString key = change.section('=', 0, 0), value = change.section('=', 1);
+    if (key == "password")
+        info.password = value;
+    else if (key == "port")
+        info.port = value.toInt();
+    else if (key == "dbname")
+        info.dbname = value;
+    else
+        info.options << change;
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/registro.sqlite";
+    recordRace(path, "Ada", "3A", 3);
+    StderrCapture err;
+    {
+        registro::Sender sender(path, registro::server::connInfoText(info), "pc-01");
+        QVERIFY(!sender.sendNow(30s));
+        QVERIFY(!sender.sendNow(30s));
+        QVERIFY(!sender.finish(30s));
+        QVERIFY(!sender.letGo());
+    }
+    const QStringList lines = QString::fromUtf8(err.text()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1); // once, however many tries
+    QVERIFY2(lines[0].startsWith("dieci: server della scuola: ") && lines[0].contains(said),
+             qPrintable(lines[0]));
+    QCOMPARE(ask(path, "SELECT sum(sent), count(*) FROM races"), QString("0|1"));
+    QCOMPARE(ask(path, "SELECT sum(sent), count(*) FROM answers"), QString("0|3"));
+}
+
+void TestSchool::serverStoppedMidRace()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    const QString conninfo = prepared("fermato");
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/registro.sqlite";
+    auto sender = std::make_unique<registro::Sender>(path, conninfo, "pc-01");
+    registro::RecorderOptions options;
+    options.className = "3A";
+    options.create = true;
+    options.written = [&sender] { sender->poke(); };
+    registro::RaceRecorder race(path, QDateTime(QDate(2026, 12, 7), QTime(9, 0)), "Ada", {},
+                                std::move(options));
+    const auto answer = [&race](int i) {
+        race.answer(QDateTime(QDate(2026, 12, 7), QTime(9, 0, i)), 3, "7", true, 800);
+    };
+    for (int i = 1; i <= 5; ++i)
+        answer(i);
+    QTRY_VERIFY(sender->sendNow(30s) &&
+                m_pg.psql("fermato", "SELECT count(*) FROM dieci.answers") == "5");
+    QVERIFY(m_pg.stop());
+    StderrCapture err;
+    for (int i = 6; i <= 12; ++i)
+        answer(i);
+    race.end(registro::Ending::Clock, false);
+    QVERIFY(!sender->sendNow(30s)); // the race went on; its answers wait locally
+    QCOMPARE(ask(path, "SELECT count(*) FROM answers WHERE sent = 0"), QString("7"));
+    QCOMPARE(m_pg.startServerAgain(), QString());
+    QVERIFY(sender->sendNow(30s));
+    sender.reset();
+    QCOMPARE(serverCounts(m_pg, "fermato"), QString("12/12/1/1"));
+    QCOMPARE(ask(path, "SELECT count(*) FROM answers WHERE sent = 0"), QString("0"));
+    QCOMPARE(ask(path, "SELECT sent FROM races"), QString("2"));
+    QVERIFY(QString::fromUtf8(err.text()).count("server della scuola") == 1);
+}
+
+void TestSchool::senderKilledBetweenSendAndMark()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    const QString conninfo = prepared("ucciso");
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/registro.sqlite";
+    recordRace(path, "Bea", "3A", 8);
+    // The race goes first, on its own; then its answers, killed before marking.
+    for (const char *step : {"consegnato 1", "consegnato 8"}) {
+        QProcess helper;
+        helper.start(SENDHELPER, {path, conninfo});
+        QVERIFY(helper.waitForReadyRead(30000));
+        QCOMPARE(helper.readLine().trimmed(), QByteArray(step));
+        helper.kill(); // SIGKILL
+        QVERIFY(helper.waitForFinished(30000));
+        if (QByteArray(step) == "consegnato 1")
+            // Nothing was marked: the helper sends the race again, to no effect.
+            QCOMPARE(ask(path, "SELECT sent FROM races"), QString("0"));
+        QSqlQuery(registro::Register::open(path, registro::Access::ReadWrite).database())
+            .exec("UPDATE races SET sent = 2");
+    }
+    QCOMPARE(ask(path, "SELECT count(*) FROM answers WHERE sent = 0"), QString("8"));
+    QCOMPARE(serverCounts(m_pg, "ucciso"), QString("8/8/1/1"));
+    registro::Sender next(path, conninfo, "pc-01");
+    QVERIFY(next.sendNow(30s));
+    QCOMPARE(serverCounts(m_pg, "ucciso"), QString("8/8/1/1"));
+    QCOMPARE(ask(path, "SELECT count(*) FROM answers WHERE sent = 0"), QString("0"));
+}
+
+void TestSchool::drillSendsItsRaceWithItsClass()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    const QString conninfo = prepared("drill");
+    writeSettings(labFile(), "[registro]\nattivo=true\nclasse=3A\nserver=\"" + conninfo + "\"\n");
+    Race race("Carla");
+    race.fake.fileSystem = 0x6969; // a home on NFS
+    QVERIFY(race.start());
+    for (int i = 0; i < 3; ++i) {
+        race.answer(QString::number(10 - race.caption("lblNum1").toInt()));
+        race.next();
+    }
+    // The lab's class changes after the race: the race keeps its own.
+    writeSettings(labFile(), "[registro]\nattivo=true\nclasse=4B\nserver=\"" + conninfo + "\"\n");
+    race.window().cmdExit()->click(); // its end gives the sender its last chance
+    QCOMPARE(race.fake.endStatus, std::optional(0));
+    QCOMPARE(m_pg.psql("drill", "SELECT class, name, computer, ending FROM dieci.races"),
+             QString("3A|Carla|pc-01|uscita"));
+    QCOMPARE(serverCounts(m_pg, "drill"), QString("3/3/1/1"));
+    QCOMPARE(ask(race.fake.data + "/registro-pc-01.sqlite",
+                 "SELECT count(*) FROM answers WHERE sent = 0"),
+             QString("0"));
+}
+
+void TestSchool::teacherReadsAndDeletesOnTheServer()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    const QString children = prepared("classi");
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/registro.sqlite";
+    recordRace(path, "Ada", "3A", 8);
+    recordRace(path, " ada ", "3A", 4, false);
+    recordRace(path, "Bea", "3A", 2);
+    recordRace(path, "Ada", "4B", 1);
+    registro::Sender(path, children, "pc-01").sendNow(30s);
+    const QString teacher =
+        roleConnInfo(registro::server::prepare(m_pg.ownerConnInfo("classi")).teacherBlock);
+    QCOMPARE(registro::server::connect(teacher, "docente"), QString());
+    {
+        const QSqlDatabase db = QSqlDatabase::database("docente");
+        QString why;
+        QStringList seen;
+        for (const auto &c : registro::server::classes(db, &why))
+            seen << QStringLiteral("%1:%2:%3").arg(c.name).arg(c.children).arg(c.races);
+        QCOMPARE(why, QString());
+        QCOMPARE(seen, QStringList({"3A:2:3", "4B:1:1"}));
+        const QList<registro::Child> klass = registro::server::loadClass(db, "3A", &why);
+        QCOMPARE(klass.size(), 2);
+        QCOMPARE(klass[0].name, QString("Ada"));
+        QCOMPARE(klass[0].races.size(), 2);
+        // Counted by the server from the answers (every fourth is wrong).
+        QCOMPARE(klass[0].races[0].right, 6);
+        QCOMPARE(klass[0].races[0].wrong, 2);
+        QCOMPARE(klass[0].races[1].ending, QString(registro::Interrupted));
+        QCOMPARE(registro::server::answersOf(db, "3A", "ADA", &why).size(), 12);
+        QCOMPARE(registro::server::deleteChild(db, "3A", "ada", &why), 2);
+        QCOMPARE(registro::server::deleteChild(db, "3A", "ada", &why), 0);
+    }
+    QSqlDatabase::removeDatabase("docente");
+    // A computer that sends her races again (its marks were lost) adds nothing.
+    QSqlQuery(registro::Register::open(path, registro::Access::ReadWrite).database())
+        .exec("UPDATE races SET sent = 0");
+    QVERIFY(registro::Sender(path, children, "pc-01").sendNow(30s));
+    QCOMPARE(m_pg.psql("classi", "SELECT class || ':' || name FROM dieci.races ORDER BY 1"),
+             QString("3A:Bea\n4B:Ada"));
+}
+
+void TestSchool::exportFromTheServerAgreesWithTheRegister()
+{
+    if (!needServer())
+        QSKIP(qPrintable(m_pgProblem));
+    const QString children = prepared("esporta");
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/registro.sqlite";
+    recordRace(path, "=Ada;\"1\"", "3A", 5);
+    recordRace(path, "Bea", "3A", 3, false);
+    QVERIFY(registro::Sender(path, children, "pc-01").sendNow(30s));
+    const QString teacher =
+        roleConnInfo(registro::server::prepare(m_pg.ownerConnInfo("esporta")).teacherBlock);
+    const QString local = tmp.path() + "/locale.csv", remote = tmp.path() + "/server.csv";
+    QCOMPARE(registro::exportCsv(path, local), QString());
+    QCOMPARE(registro::server::exportCsv(teacher, remote, {}, "3A"), QString());
+    const QList<QByteArray> mine = fileBytes(local).split('\n');
+    const QList<QByteArray> theirs = fileBytes(remote).split('\n');
+    QCOMPARE(theirs.size(), mine.size());
+    QCOMPARE(theirs[0], QByteArray("\xEF\xBB\xBF"
+                                   "data;ora;nome;gara;numero;risposta;esatta;millisecondi;esito;"
+                                   "classe\r"));
+    for (qsizetype i = 1; i + 1 < mine.size(); ++i)
+        QCOMPARE(theirs[i], mine[i].chopped(1) + ";3A\r");
+    // Another class: the header alone.
+    QCOMPARE(registro::server::exportCsv(teacher, remote, {}, "5C"), QString());
+    QCOMPARE(fileBytes(remote).count('\n'), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    // The lab's file and the account's, in folders of this test's own.
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(configRoot() + "/lab"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configRoot() + "/home"));
+    QApplication app(argc, argv);
+    TestSchool test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_school.moc"
